@@ -18,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <unistd.h>
 
 using bildertafel::ui::MainWindow;
 using bildertafel::ui::PublishDialog;
@@ -66,6 +70,8 @@ private slots:
     void theStartPageIsPreset_data();
     void theStartPageIsPreset();
     void theTargetComesBackForItsShowFolderOnly();
+    void theKeyChooserShowsEveryFileAndUserIsWhomSshTakes_data();
+    void theKeyChooserShowsEveryFileAndUserIsWhomSshTakes();
     void aPublishThatCannotGoSaysWhatToDo_data();
     void aPublishThatCannotGoSaysWhatToDo();
     void aRealServer_data();
@@ -199,6 +205,61 @@ void PublishShowTest::theTargetComesBackForItsShowFolderOnly() {
     QVERIFY2(!stored.contains("Geheimnis-4711"), stored.constData());
 }
 
+void PublishShowTest::theKeyChooserShowsEveryFileAndUserIsWhomSshTakes_data() {
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("user"); // the placeholder of "Benutzer"
+    QTest::newRow("a host of ssh's configuration") << "SFTP (SSH)"
+                                                   << "fotos"
+                                                   << "anna";
+    QTest::newRow("another host: the local user") << "SFTP (SSH)"
+                                                  << "anderswo.de"
+                                                  << "root";
+    QTest::newRow("FTPS takes nothing of ssh") << "FTPS (FTP mit TLS)"
+                                               << "fotos"
+                                               << "";
+}
+
+void PublishShowTest::theKeyChooserShowsEveryFileAndUserIsWhomSshTakes() {
+    QFETCH(QString, protocol);
+    QFETCH(QString, host);
+    QFETCH(QString, user);
+    if (::getuid() != 0)
+        QSKIP("the local user of the rows is root");
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_root));
+    const auto restoreHome = qScopeGuard([&home] { qputenv("HOME", home); });
+    QVERIFY(writeBytes(m_root + "/.ssh/config", "Host fotos\n    User anna\n"));
+    QVERIFY(writeBytes(m_root + "/.ssh/mein-schluessel", "-----BEGIN OPENSSH PRIVATE KEY-----"));
+    MainWindow window;
+    scriptDialogs(window);
+    QVERIFY(startWindow(window));
+    QVERIFY(openShow(window, m_root + "/show"));
+    QString placeholder;
+    QStringList filters;
+    inPublishDialog(window, [&](PublishDialog& dialog) {
+        part<QComboBox>(dialog, "Protocol").setCurrentText(protocol);
+        auto& hostField = part<QLineEdit>(dialog, "Host");
+        hostField.setText(host);
+        QMetaObject::invokeMethod(&hostField, "editingFinished");
+        placeholder = part<QLineEdit>(dialog, "User").placeholderText();
+        if (protocol != "SFTP (SSH)")
+            return;
+        QTimer::singleShot(0, [&filters] {
+            if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                filters << chooser->selectedNameFilter() << chooser->nameFilters();
+                chooser->reject();
+            }
+        });
+        part<QPushButton>(dialog, "KeyFile").menu()->actions().constFirst()->trigger();
+    });
+    QCOMPARE(placeholder, user);
+    // A key of any name is in view at once; the usual names are the second choice.
+    if (protocol == "SFTP (SSH)")
+        QCOMPARE(filters, (QStringList{"Alle Dateien (*)", "Alle Dateien (*)",
+                                       "Private Schlüssel (id_* *.pem *.key)"}));
+}
+
 void PublishShowTest::aPublishThatCannotGoSaysWhatToDo_data() {
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("baseAddress");
@@ -248,23 +309,30 @@ void PublishShowTest::aRealServer_data() {
     QTest::addColumn<bool>("keyFile"); // a key file chosen, its passphrase asked
     QTest::addColumn<QString>("said");
     QTest::addColumn<bool>("landed");
-    // The bar after the run, and after a second one (a publish: with nothing left to send).
+    // The bar after the run, and after a second one (a publish: with nothing left to send); a
+    // run stopped before its plan counts nothing.
     QTest::addColumn<QStringList>("bar");
+    // "Abbrechen" once the bar has counted this many files of 40 more pictures; -1: never.
+    QTest::addColumn<int>("cancelAt");
     QTest::newRow("a publish lands the show")
         << false << true << true << false << "3 Dateien gesendet" << true
-        << QStringList{"3 von 3 Dateien", "Nichts zu senden"};
+        << QStringList{"3 von 3 Dateien", "Nichts zu senden"} << -1;
     QTest::newRow("Probelauf lists and sends nothing")
         << true << true << true << false << "Zu senden: 3 Dateien" << false
-        << QStringList{"Probelauf: 3 Dateien, 51 Byte würden gesendet"};
+        << QStringList{"Probelauf: 3 Dateien, 51 Byte würden gesendet"} << -1;
     QTest::newRow("an unknown key answered no sends nothing")
         << false << false << true << false << "wurde nicht bestätigt; es wurde nichts gesendet"
-        << false << QStringList{};
+        << false << QStringList{""} << -1;
     QTest::newRow("a wrong password sends nothing")
         << false << true << false << false << "Bitte Benutzername und Passwort prüfen" << false
-        << QStringList{};
+        << QStringList{""} << -1;
     QTest::newRow("a chosen key file with its passphrase lands the show")
         << false << true << false << true << "3 Dateien gesendet" << true
-        << QStringList{"3 von 3 Dateien"};
+        << QStringList{"3 von 3 Dateien"} << -1;
+    // The bar shows what reached the server, as the report says it.
+    QTest::newRow("Abbrechen counts the files that arrived")
+        << false << true << true << false << "Abgebrochen. Schon auf dem Server: " << false
+        << QStringList{} << 2;
 }
 
 void PublishShowTest::aRealServer() {
@@ -275,6 +343,7 @@ void PublishShowTest::aRealServer() {
     QFETCH(QString, said);
     QFETCH(bool, landed);
     QFETCH(QStringList, bar);
+    QFETCH(int, cancelAt);
     if (const std::string missing = bildertafel::test::SshServer::missing(); !missing.empty()) {
         if (bildertafel::test::missingServerFails())
             QFAIL(missing.c_str());
@@ -287,8 +356,13 @@ void PublishShowTest::aRealServer() {
         QVERIFY(writeBytes(QString::fromStdString(server.knownHosts().string()), {}));
     // Only the test's own key: no agent of the machine.
     qunsetenv("SSH_AUTH_SOCK");
-    QVERIFY(writeBytes(m_root + "/show/seite.html",
-                       "<img src=\"minis/a.jpg\"><a href=\"bilder/a.jpg\">a</a>"));
+    QByteArray page = "<img src=\"minis/a.jpg\"><a href=\"bilder/a.jpg\">a</a>";
+    for (int i = 0; cancelAt >= 0 && i < 40; ++i) {
+        const QByteArray name = "bilder/gross" + QByteArray::number(i) + ".jpg";
+        QVERIFY(writeBytes(m_root + "/show/" + name, QByteArray(400000, char('a' + i % 26))));
+        page += "<a href=\"" + name + "\">" + QByteArray::number(i) + "</a>";
+    }
+    QVERIFY(writeBytes(m_root + "/show/seite.html", page));
     const QString noKeys = m_root + "/keine-schluessel";
     QVERIFY(QDir().mkpath(noKeys));
     const QString locked = m_root + "/geschuetzt";
@@ -306,6 +380,7 @@ void PublishShowTest::aRealServer() {
     QVERIFY(startWindow(window));
     QVERIFY(openShow(window, m_root + "/show"));
     QString report;
+    QString cancelledBar;
     QStringList asked;
     inPublishDialog(window, [&](PublishDialog& dialog) {
         dialog.setAdjustOptions([&](bildertafel::publish::PublishOptions& options) {
@@ -344,14 +419,21 @@ void PublishShowTest::aRealServer() {
         part<QLineEdit>(dialog, "User").setText(qEnvironmentVariable("USER", "root"));
         part<QLineEdit>(dialog, "Password").setText(withKey ? "" : "falsch");
         part<QLineEdit>(dialog, "RemoteFolder").setText(QString::fromStdString(server.root()));
+        auto& progress = part<QProgressBar>(dialog, "Progress");
+        QObject::connect(&progress, &QProgressBar::valueChanged, &dialog, [&](int value) {
+            if (cancelAt >= 0 && value >= cancelAt)
+                part<QPushButton>(dialog, "Cancel").click();
+        });
         for (int run = 0; run < std::max<qsizetype>(bar.size(), 1); ++run) {
             part<QPushButton>(dialog, dryRun ? "DryRun" : "Publish").click();
             QVERIFY(QTest::qWaitFor([&dialog] { return !dialog.isRunning(); }, 30000));
             if (run == 0)
                 report = part<QPlainTextEdit>(dialog, "Report").toPlainText();
             if (run < bar.size())
-                QCOMPARE(part<QProgressBar>(dialog, "Progress").text(), bar[run]);
+                QCOMPARE(progress.text(), bar[run]);
         }
+        if (cancelAt >= 0)
+            cancelledBar = progress.text();
     });
     QVERIFY2(report.contains(said), qPrintable(report));
     if (dryRun)
@@ -363,8 +445,18 @@ void PublishShowTest::aRealServer() {
         QVERIFY2(asked.front().contains("SHA256:"), qPrintable(asked.front()));
     const std::string onServer = bildertafel::test::listNames(server.root());
     QCOMPARE(QString::fromStdString(onServer).contains("seite.html"), landed);
-    if (!landed)
+    if (!landed && cancelAt < 0)
         QCOMPARE(QString::fromStdString(onServer), QString());
+    if (cancelAt >= 0) {
+        // Some files, not all of the 43: as many as the report names.
+        const QRegularExpressionMatch counted =
+            QRegularExpression("^(\\d+) von 43 Dateien$").match(cancelledBar);
+        QVERIFY2(counted.hasMatch(), qPrintable(cancelledBar));
+        const int sent = counted.captured(1).toInt();
+        QVERIFY2(sent >= cancelAt && sent < 43, qPrintable(cancelledBar));
+        QVERIFY2(report.contains(QStringLiteral("Schon auf dem Server: %1 Datei").arg(sent)),
+                 qPrintable(report));
+    }
 }
 
 // The object store's endpoint, keys, bucket and region go into the publish as typed; the port
